@@ -1,0 +1,472 @@
+// The Cairo canvas: strokes, fills, brushes, transforms and bitmaps on the pixels of a Bitmap.
+#include "platform/CairoCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace platform {
+
+namespace {
+
+constexpr double kMaxSweep = 360.0;
+// Below this radius (pixels) an ellipse or arc is a straight stroke: scaling a path by zero would
+// leave the Cairo context in an error state for good.
+constexpr double kMinRadius = 1e-6;
+
+bool finite(PointF p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+
+bool all_finite(const PointF* pts, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (!finite(pts[i]))
+            return false;
+    return true;
+}
+
+void set_source(cairo_t* cr, uint32_t argb)
+{
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+        (argb >> 24) / 255.0);
+}
+
+void add_stop(cairo_pattern_t* p, const GradientStop& s)
+{
+    const uint32_t c = s.Color;
+    cairo_pattern_add_color_stop_rgba(p, std::clamp(s.Offset, 0.0, 1.0), ((c >> 16) & 0xFF) / 255.0,
+        ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, (c >> 24) / 255.0);
+}
+
+cairo_matrix_t to_cairo(const Matrix& m)
+{
+    cairo_matrix_t c;
+    cairo_matrix_init(&c, m.xx, m.yx, m.xy, m.yy, m.x0, m.y0);
+    return c;
+}
+
+// Cairo refuses (and stays broken after) a matrix it cannot invert.
+bool usable(const Matrix& m)
+{
+    const double v[] = { m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 };
+    for (double d : v)
+        if (!std::isfinite(d))
+            return false;
+    cairo_matrix_t c = to_cairo(m);
+    return cairo_matrix_invert(&c) == CAIRO_STATUS_SUCCESS;
+}
+
+// A copy of the bitmap's pixels, so a brush outlives the bitmap it was made from.
+cairo_surface_t* copy_surface(const Bitmap& b)
+{
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width(), b.height());
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
+        return s;
+    cairo_surface_flush(s);
+    unsigned char* dst = cairo_image_surface_get_data(s);
+    const int dst_stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < b.height(); ++y)
+        std::copy_n(b.data() + size_t(y) * size_t(b.stride()), size_t(b.stride()), dst + size_t(y) * size_t(dst_stride));
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+struct Box {
+    double x1, y1, x2, y2;
+};
+
+Box bounds(const PointF* pts, size_t n)
+{
+    Box b { pts[0].X, pts[0].Y, pts[0].X, pts[0].Y };
+    for (size_t i = 1; i < n; ++i) {
+        b.x1 = std::min<double>(b.x1, pts[i].X);
+        b.y1 = std::min<double>(b.y1, pts[i].Y);
+        b.x2 = std::max<double>(b.x2, pts[i].X);
+        b.y2 = std::max<double>(b.y2, pts[i].Y);
+    }
+    return b;
+}
+
+// Dash lengths in multiples of the thickness. Round caps add half a thickness at each end of a dash,
+// so these read as dashes of 4, dots of 1 and gaps of 2; zero-length dashes show as round dots.
+void set_dash(cairo_t* cr, DashStyle d, double thickness)
+{
+    static constexpr double dash[] = { 3, 3 };
+    static constexpr double dot[] = { 0, 3 };
+    static constexpr double dash_dot[] = { 3, 3, 0, 3 };
+    static constexpr double dash_dot_dot[] = { 3, 3, 0, 3, 0, 3 };
+    const double* pat = nullptr;
+    int n = 0;
+    switch (d) {
+    case DashStyle::Dash:
+        pat = dash, n = 2;
+        break;
+    case DashStyle::Dot:
+        pat = dot, n = 2;
+        break;
+    case DashStyle::DashDot:
+        pat = dash_dot, n = 4;
+        break;
+    case DashStyle::DashDotDot:
+        pat = dash_dot_dot, n = 6;
+        break;
+    case DashStyle::Solid:
+        break;
+    }
+    if (!pat) {
+        cairo_set_dash(cr, nullptr, 0, 0);
+        return;
+    }
+    // Thin lines still get dashes one pixel apart at least.
+    const double unit = std::max(thickness, 1.0);
+    double scaled[6];
+    for (int i = 0; i < n; ++i)
+        scaled[i] = pat[i] * unit;
+    cairo_set_dash(cr, scaled, n, 0);
+}
+
+// Adds the outline of an ellipse arc, angles in radians, to the current path.
+void add_arc(cairo_t* cr, double cx, double cy, double rx, double ry, double a1, double a2)
+{
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    if (a2 >= a1)
+        cairo_arc(cr, 0, 0, 1, a1, a2);
+    else
+        cairo_arc_negative(cr, 0, 0, 1, a1, a2);
+    cairo_restore(cr);
+}
+
+} // namespace
+
+CairoCanvas::CairoCanvas(Bitmap& target)
+    : target_(target)
+{
+    if (target.empty())
+        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+    else
+        surface_ = cairo_image_surface_create_for_data(
+            target.data(), CAIRO_FORMAT_ARGB32, target.width(), target.height(), target.stride());
+    cr_ = cairo_create(surface_);
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+}
+
+CairoCanvas::~CairoCanvas()
+{
+    if (fill_pattern_)
+        cairo_pattern_destroy(fill_pattern_);
+    cairo_destroy(cr_);
+    cairo_surface_flush(surface_);
+    cairo_surface_destroy(surface_);
+}
+
+int CairoCanvas::width() const { return target_.width(); }
+
+int CairoCanvas::height() const { return target_.height(); }
+
+void CairoCanvas::begin_scene()
+{
+    // The bitmap may have been written directly since the last scene.
+    cairo_surface_mark_dirty(surface_);
+}
+
+void CairoCanvas::end_scene() { cairo_surface_flush(surface_); }
+
+void CairoCanvas::clear(uint32_t argb)
+{
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_reset_clip(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    set_source(cr_, argb);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+}
+
+void CairoCanvas::set_stroke(const StrokeStyle& s) { stroke_ = s; }
+
+void CairoCanvas::set_fill_color(uint32_t argb)
+{
+    fill_color_ = argb;
+    fill_kind_ = FillKind::Solid;
+    if (fill_pattern_) {
+        cairo_pattern_destroy(fill_pattern_);
+        fill_pattern_ = nullptr;
+    }
+}
+
+void CairoCanvas::set_fill_bitmap(const Bitmap& tile)
+{
+    if (tile.empty())
+        return;
+    cairo_surface_t* s = copy_surface(tile);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
+    cairo_surface_destroy(s);
+    if (cairo_pattern_status(p) != CAIRO_STATUS_SUCCESS) {
+        cairo_pattern_destroy(p);
+        return;
+    }
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+    // Hatch tiles are pixel patterns: keep them crisp.
+    cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+    if (fill_pattern_)
+        cairo_pattern_destroy(fill_pattern_);
+    fill_pattern_ = p;
+    fill_kind_ = FillKind::Bitmap;
+}
+
+void CairoCanvas::set_fill_gradient(const Gradient& g)
+{
+    fill_gradient_ = g;
+    fill_kind_ = FillKind::Gradient;
+    if (fill_pattern_) {
+        cairo_pattern_destroy(fill_pattern_);
+        fill_pattern_ = nullptr;
+    }
+}
+
+void CairoCanvas::apply_stroke(const StrokeStyle& s)
+{
+    set_source(cr_, s.Color);
+    const double t = s.Thickness > 0 && std::isfinite(s.Thickness) ? s.Thickness : 0.0;
+    cairo_set_line_width(cr_, t);
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+    set_dash(cr_, s.Dash, t);
+}
+
+void CairoCanvas::draw_line(PointF a, PointF b) { draw_line(a, b, stroke_); }
+
+void CairoCanvas::draw_line(PointF a, PointF b, const StrokeStyle& s)
+{
+    if (!finite(a) || !finite(b))
+        return;
+    apply_stroke(s);
+    cairo_new_path(cr_);
+    cairo_move_to(cr_, a.X, a.Y);
+    cairo_line_to(cr_, b.X, b.Y);
+    cairo_stroke(cr_);
+}
+
+void CairoCanvas::draw_rect(PointF a, PointF b, float rx, float ry)
+{
+    if (!finite(a) || !finite(b))
+        return;
+    const double x1 = std::min(a.X, b.X), x2 = std::max(a.X, b.X);
+    const double y1 = std::min(a.Y, b.Y), y2 = std::max(a.Y, b.Y);
+    apply_stroke(stroke_);
+    cairo_new_path(cr_);
+    const double hx = std::min<double>(std::isfinite(rx) ? rx : 0, (x2 - x1) / 2);
+    const double hy = std::min<double>(std::isfinite(ry) ? ry : 0, (y2 - y1) / 2);
+    if (hx <= kMinRadius || hy <= kMinRadius) {
+        cairo_rectangle(cr_, x1, y1, x2 - x1, y2 - y1);
+        cairo_stroke(cr_);
+        return;
+    }
+    constexpr double pi = std::numbers::pi;
+    add_arc(cr_, x2 - hx, y1 + hy, hx, hy, -pi / 2, 0);
+    add_arc(cr_, x2 - hx, y2 - hy, hx, hy, 0, pi / 2);
+    add_arc(cr_, x1 + hx, y2 - hy, hx, hy, pi / 2, pi);
+    add_arc(cr_, x1 + hx, y1 + hy, hx, hy, pi, 3 * pi / 2);
+    cairo_close_path(cr_);
+    cairo_stroke(cr_);
+}
+
+void CairoCanvas::draw_ellipse(PointF a, PointF b)
+{
+    const PointF centre { (a.X + b.X) / 2, (a.Y + b.Y) / 2 };
+    draw_arc(centre, std::fabs(b.X - a.X) / 2, std::fabs(b.Y - a.Y) / 2, 0, 360);
+}
+
+void CairoCanvas::draw_arc(PointF centre, float rx, float ry, float start_deg, float sweep_deg)
+{
+    if (!finite(centre) || !std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(start_deg)
+        || !std::isfinite(sweep_deg))
+        return;
+    const double sweep = std::clamp<double>(sweep_deg, -kMaxSweep, kMaxSweep);
+    const double a1 = start_deg * std::numbers::pi / 180;
+    const double a2 = a1 + sweep * std::numbers::pi / 180;
+    const double arx = std::fabs(rx), ary = std::fabs(ry);
+    apply_stroke(stroke_);
+    cairo_new_path(cr_);
+    if (arx <= kMinRadius || ary <= kMinRadius) {
+        // Flattened to a segment: trace the points the arc passes through.
+        const int steps = 64;
+        for (int i = 0; i <= steps; ++i) {
+            const double t = a1 + (a2 - a1) * i / steps;
+            const double x = centre.X + arx * std::cos(t), y = centre.Y + ary * std::sin(t);
+            i == 0 ? cairo_move_to(cr_, x, y) : cairo_line_to(cr_, x, y);
+        }
+    } else {
+        add_arc(cr_, centre.X, centre.Y, arx, ary, a1, a2);
+        if (std::fabs(sweep) >= kMaxSweep)
+            cairo_close_path(cr_);
+    }
+    cairo_stroke(cr_);
+}
+
+void CairoCanvas::draw_path(const PointF* pts, size_t n, bool closed)
+{
+    if (!pts || n == 0 || !all_finite(pts, n))
+        return;
+    apply_stroke(stroke_);
+    cairo_new_path(cr_);
+    cairo_move_to(cr_, pts[0].X, pts[0].Y);
+    // A single point still shows as a dot under round caps.
+    if (n == 1)
+        cairo_line_to(cr_, pts[0].X, pts[0].Y);
+    for (size_t i = 1; i < n; ++i)
+        cairo_line_to(cr_, pts[i].X, pts[i].Y);
+    if (closed)
+        cairo_close_path(cr_);
+    cairo_stroke(cr_);
+}
+
+void CairoCanvas::apply_fill(const PointF* pts, size_t n)
+{
+    switch (fill_kind_) {
+    case FillKind::Solid:
+        set_source(cr_, fill_color_);
+        return;
+    case FillKind::Bitmap:
+        if (!fill_pattern_) {
+            set_source(cr_, fill_color_);
+            return;
+        }
+        {
+            // The pattern locks to the user space in force when it is set: set it under the identity so
+            // tiles line up with the device origin whatever the transform.
+            cairo_matrix_t ctm;
+            cairo_get_matrix(cr_, &ctm);
+            cairo_identity_matrix(cr_);
+            cairo_set_source(cr_, fill_pattern_);
+            cairo_set_matrix(cr_, &ctm);
+        }
+        return;
+    case FillKind::Gradient:
+        break;
+    }
+    const Gradient& g = fill_gradient_;
+    if (g.Stops.empty()) {
+        set_source(cr_, fill_color_);
+        return;
+    }
+    const Box b = bounds(pts, n);
+    const double w = b.x2 - b.x1, h = b.y2 - b.y1;
+    const double sx = b.x1 + g.Start.X * w, sy = b.y1 + g.Start.Y * h;
+    cairo_pattern_t* p = nullptr;
+    if (g.Type == Gradient::Kind::Linear) {
+        p = cairo_pattern_create_linear(sx, sy, b.x1 + g.End.X * w, b.y1 + g.End.Y * h);
+    } else {
+        double r = 0;
+        for (double cx : { b.x1, b.x2 })
+            for (double cy : { b.y1, b.y2 })
+                r = std::max(r, std::hypot(cx - sx, cy - sy));
+        p = cairo_pattern_create_radial(sx, sy, 0, sx, sy, r);
+    }
+    if (cairo_pattern_status(p) != CAIRO_STATUS_SUCCESS) {
+        cairo_pattern_destroy(p);
+        set_source(cr_, fill_color_);
+        return;
+    }
+    for (const GradientStop& s : g.Stops)
+        add_stop(p, s);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr_, p);
+    cairo_pattern_destroy(p);
+}
+
+void CairoCanvas::fill_polygon(const PointF* pts, size_t n)
+{
+    if (!pts || n < 3 || !all_finite(pts, n))
+        return;
+    cairo_new_path(cr_);
+    cairo_move_to(cr_, pts[0].X, pts[0].Y);
+    for (size_t i = 1; i < n; ++i)
+        cairo_line_to(cr_, pts[i].X, pts[i].Y);
+    cairo_close_path(cr_);
+    apply_fill(pts, n);
+    // Even-odd: a self-crossing outline leaves its doubly covered parts open, as alternate fill does.
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(cr_);
+}
+
+Matrix CairoCanvas::transform() const
+{
+    cairo_matrix_t c;
+    cairo_get_matrix(cr_, &c);
+    return { c.xx, c.yx, c.xy, c.yy, c.x0, c.y0 };
+}
+
+void CairoCanvas::set_transform(const Matrix& m)
+{
+    if (!usable(m))
+        return;
+    const cairo_matrix_t c = to_cairo(m);
+    cairo_set_matrix(cr_, &c);
+}
+
+void CairoCanvas::multiply_transform(const Matrix& m)
+{
+    if (!usable(m) || !usable(Matrix::compose(m, transform())))
+        return;
+    const cairo_matrix_t c = to_cairo(m);
+    cairo_transform(cr_, &c);
+}
+
+void CairoCanvas::draw_bitmap(const Bitmap& b, const RectF& src, const RectF& dst)
+{
+    if (b.empty())
+        return;
+    const double v[] = { src.Left, src.Top, src.Right, src.Bottom, dst.Left, dst.Top, dst.Right, dst.Bottom };
+    for (double d : v)
+        if (!std::isfinite(d))
+            return;
+    const double sw = double(src.Right) - src.Left, sh = double(src.Bottom) - src.Top;
+    const double dw = double(dst.Right) - dst.Left, dh = double(dst.Bottom) - dst.Top;
+    if (sw <= 0 || sh <= 0 || dw == 0 || dh == 0)
+        return;
+    // Keep the source inside the bitmap and shrink the destination with it.
+    const double cl = std::max<double>(src.Left, 0), ct = std::max<double>(src.Top, 0);
+    const double cr = std::min<double>(src.Right, b.width()), cb = std::min<double>(src.Bottom, b.height());
+    if (cl >= cr || ct >= cb)
+        return;
+    const double kx = dw / sw, ky = dh / sh;
+    const double dl = dst.Left + (cl - src.Left) * kx, dt = dst.Top + (ct - src.Top) * ky;
+    const double dr = dst.Left + (cr - src.Left) * kx, db = dst.Top + (cb - src.Top) * ky;
+
+    // Only the whole pixels under the source rectangle are visible to the filter, so nothing beside it
+    // bleeds in at the edges. Cairo only reads a source surface; the cast does not let it write.
+    const int ix0 = int(std::floor(cl)), iy0 = int(std::floor(ct));
+    const int ix1 = int(std::ceil(cr)), iy1 = int(std::ceil(cb));
+    cairo_surface_t* whole = cairo_image_surface_create_for_data(
+        const_cast<unsigned char*>(b.data()), CAIRO_FORMAT_ARGB32, b.width(), b.height(), b.stride());
+    cairo_surface_t* s = cairo_surface_create_for_rectangle(whole, ix0, iy0, ix1 - ix0, iy1 - iy0);
+    cairo_surface_destroy(whole);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, cl - ix0, ct - iy0);
+    cairo_matrix_scale(&m, 1 / kx, 1 / ky);
+    cairo_matrix_translate(&m, -dl, -dt);
+    if (cairo_pattern_status(p) != CAIRO_STATUS_SUCCESS) {
+        // An error pattern set as source would break the context for good.
+        cairo_pattern_destroy(p);
+        cairo_surface_destroy(s);
+        return;
+    }
+    cairo_pattern_set_matrix(p, &m);
+    // GOOD filters like bilinear when enlarging and averages a box of pixels when shrinking a lot.
+    cairo_pattern_set_filter(p, CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_save(cr_);
+    cairo_set_source(cr_, p);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, std::min(dl, dr), std::min(dt, db), std::fabs(dr - dl), std::fabs(db - dt));
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+    cairo_pattern_destroy(p);
+    cairo_surface_destroy(s);
+}
+
+} // namespace platform

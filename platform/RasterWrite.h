@@ -1,6 +1,7 @@
 // Writing a picture in an output format: PNG by our own writer, every other format by its writer or a
 // libvips saver, all of them pulling the picture's rows band by band.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/OutputFormat.h"
@@ -20,6 +21,10 @@ struct RasterOptions {
 // Why a picture of w x h pixels cannot be written in `format`, as a line for the user ("image of W x H
 // pixels is too large for .jpg (65500 pixels a side at most)"); empty when it can.
 std::string raster_size_problem(const OutputFormat& format, double w, double h);
+
+// The suffix, with options, that a libvips saver of `format` is asked for: no metadata, and BigTIFF for a
+// TIFF whose pixels alone pass what 32-bit offsets reach.
+std::string saver_suffix(const OutputFormat& format, int64_t w, int64_t h);
 
 // Writes `src` in `format` to `out`, and ends the target. False, with `error` set, when the size is past
 // the format's limits, or encoding or writing failed.

@@ -4,12 +4,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,6 +87,51 @@ void empty_folder(int fd, int depth)
     }
 }
 
+// A name this class makes: "run" and ten letters or digits.
+bool run_name(const char* n)
+{
+    if (std::strncmp(n, "run", 3) != 0 || std::strlen(n) != 13)
+        return false;
+    for (const char* p = n + 3; *p; ++p)
+        if (!((*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9')))
+            return false;
+    return true;
+}
+
+// Folders of dead runs in the folder open at `dir`: ours by name, owner and mode, untouched for a while, and
+// unlocked. A live run holds its lock for as long as it lives, so its folder is never taken.
+void reclaim_stale(int dir)
+{
+    const int dup = ::dup(dir);
+    if (dup < 0)
+        return;
+    DIR* d = ::fdopendir(dup);
+    if (!d) {
+        ::close(dup);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d))
+        if (run_name(e->d_name))
+            names.push_back(e->d_name);
+    ::closedir(d);
+    const time_t now = ::time(nullptr);
+    for (const std::string& n : names) {
+        struct stat st { };
+        if (::fstatat(dir, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
+            || (st.st_mode & 077) != 0 || now - st.st_mtime < RunFolder::stale_seconds)
+            continue;
+        const int fd = ::openat(dir, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            empty_folder(fd, 0);
+            ::unlinkat(dir, n.c_str(), AT_REMOVEDIR);
+        }
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 std::u16string RunFolder::make(const std::u16string& temp)
@@ -94,6 +142,8 @@ std::u16string RunFolder::make(const std::u16string& temp)
     if (!parent.empty())
         ::mkdir(parent.c_str(), 0777);
     int dir = parent.empty() ? -1 : ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir >= 0)
+        reclaim_stale(dir);
     std::string leaf = dir >= 0 ? make_inside(dir) : std::string();
     if (leaf.empty()) {
         if (dir >= 0)
@@ -104,6 +154,8 @@ std::u16string RunFolder::make(const std::u16string& temp)
         if (ec)
             parent = "/tmp";
         dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0)
+            reclaim_stale(dir);
         leaf = dir >= 0 ? make_inside(dir) : std::string();
     }
     if (leaf.empty()) {
@@ -111,10 +163,11 @@ std::u16string RunFolder::make(const std::u16string& temp)
             ::close(dir);
         return {};
     }
+    const auto hold = platform::termination_lock();
     fd_ = ::openat(dir, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     ::close(dir);
     struct stat st { };
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         remove();
         return {};
     }
@@ -122,10 +175,18 @@ std::u16string RunFolder::make(const std::u16string& temp)
     ino_ = st.st_ino;
     native_ = (std::filesystem::path(parent) / leaf).native();
     path_ = AddPathDelim(platform::from_fs_path(native_));
+    cleanup_.set([this] { remove_locked(); });
     return path_;
 }
 
 void RunFolder::remove()
+{
+    const auto hold = platform::termination_lock();
+    cleanup_.clear();
+    remove_locked();
+}
+
+void RunFolder::remove_locked()
 {
     if (fd_ >= 0) {
         empty_folder(fd_, 0);

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/QuietStderr.h"
 #include "app/Unit1.h"
 #include "platform/Cp932.h"
+#include "platform/Termination.h"
 #include "platform/TextFile.h"
 
 namespace {
@@ -41,18 +43,34 @@ int main(int argc, char** argv)
         std::printf("torvanesub %s\n", TORVANE_VERSION);
         return 0;
     }
+    platform::start_termination_watch();
     const int err = detail::quiet_stderr();
+    platform::set_crash_report(int(RunOutcome::Usage), "torvanesub: the conversion crashed", err);
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec)
         exe = std::filesystem::absolute(argv[0], ec);
+    detail::RunSettings settings;
+    if (const char* limit = std::getenv("TORVANE_MAX_PIXELS"); limit && *limit) {
+        char* end = nullptr;
+        const double v = std::strtod(limit, &end);
+        if (!(v >= 1) || !end || *end != '\0') {
+            ::dprintf(err, "torvanesub: TORVANE_MAX_PIXELS: not a number of pixels: %s\n", limit);
+            return int(RunOutcome::Usage);
+        }
+        settings.max_pixels = v;
+    }
     TForm1 form;
+    form.on_stage = [err](RunOutcome stage, const std::u16string& file) {
+        platform::set_crash_report(
+            int(stage), "torvanesub: " + platform::path_to_bytes(file) + ": the conversion crashed", err);
+    };
     try {
         // File names as given, byte for byte; argument 0 is the executable's own path, as the log shows it.
         std::vector<std::u16string> args;
         for (int i = 0; i < argc; ++i)
             args.push_back(i == 0 ? platform::from_fs_path(exe) : platform::path_from_bytes(argv[i]));
-        form.FormCreate(args, platform::from_fs_path(exe.parent_path()));
+        form.FormCreate(args, platform::from_fs_path(exe.parent_path()), settings);
         form.FormShow();
     } catch (const std::bad_alloc&) {
         form.out_of_memory();

@@ -59,9 +59,11 @@ bool OutputFile::open(const std::filesystem::path& dest, std::string& error, boo
     }
     for (int i = 0; i < kAttempts; ++i) {
         std::string name = random_name();
+        const auto hold = termination_lock();
         fd_ = ::openat(dir_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temp_name_ = std::move(name);
+            cleanup_.set([this] { discard_locked(); });
             return true;
         }
         if (errno != EEXIST)
@@ -104,6 +106,7 @@ bool OutputFile::commit(std::string& error)
         discard();
         return false;
     }
+    const auto hold = termination_lock();
     int rc = replace_ ? ::renameat(dir_, temp_name_.c_str(), dir_, dest_name_.c_str())
                       : ::renameat2(dir_, temp_name_.c_str(), dir_, dest_name_.c_str(), RENAME_NOREPLACE);
     if (rc != 0 && !replace_ && (errno == EINVAL || errno == ENOSYS)) {
@@ -128,10 +131,18 @@ bool OutputFile::commit(std::string& error)
     temp_name_.clear();
     ::close(dir_);
     dir_ = -1;
+    cleanup_.clear();
     return true;
 }
 
 void OutputFile::discard()
+{
+    const auto hold = termination_lock();
+    cleanup_.clear();
+    discard_locked();
+}
+
+void OutputFile::discard_locked()
 {
     if (fd_ >= 0)
         ::close(fd_);

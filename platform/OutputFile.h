@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Termination.h"
+
 namespace platform {
 
 class OutputFile {
@@ -15,7 +17,8 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Creates a new file under a random hidden name in dest's folder (O_EXCL, O_NOFOLLOW, mode from the
-    // umask), so nothing planted under a name of ours is ever written through. False with `error` set.
+    // umask), so nothing planted under a name of ours is ever written through. False with `error` set. A signal
+    // that ends the process meanwhile removes the file.
     // With `replace`, commit replaces a file already at dest (the rename swaps the name, never writes through).
     bool open(const std::filesystem::path& dest, std::string& error, bool replace = false);
     // The descriptor of the temporary file; -1 when not open.
@@ -28,6 +31,9 @@ public:
     void discard();
 
 private:
+    void discard_locked();
+
+    TerminationCleanup cleanup_;
     int dir_ = -1;
     int fd_ = -1;
     std::string temp_name_;

@@ -17,6 +17,9 @@ enum class SizeRule {
     Within, // that rectangle scaled to fit inside `width` x `height`
 };
 
+// Output pixels a run makes unless asked for more: an A0 sheet at 600 dpi, but not a 10 m paper at 100 dpi.
+inline constexpr double default_max_pixels = 1'000'000'000;
+
 // The sub-module leaves everything at its default and reads Torvane.dat; drawconv fills it from its options.
 struct RunSettings {
     SizeRule size = SizeRule::Settings;
@@ -33,6 +36,8 @@ struct RunSettings {
     // An existing image at the destination is replaced, as a person expects on a second run; the
     // sub-module instead deletes it and stops, as its parent expects.
     bool replace = false;
+    // The most pixels the output may have; 0: the default budget (default_max_pixels).
+    double max_pixels = 0;
 
     // A backdrop of our own replaces the drawing's background.
     bool own_backdrop() const { return transparent || background.has_value(); }

@@ -9,6 +9,7 @@
 
 #include "app/DocumentType.h"
 #include "app/UnitVal_driver.h"
+#include "globals/RunBudget.h"
 #include "platform/Cp932.h"
 #include "platform/ImageSave.h"
 #include "platform/OutputFormat.h"
@@ -67,6 +68,22 @@ void TForm1::fail(RunOutcome o, const std::u16string& file, const std::string& m
         return;
     outcome_ = o;
     message_ = file.empty() ? message : platform::path_to_bytes(file) + ": " + message;
+}
+
+void TForm1::enter_stage(RunOutcome stage, const std::u16string& file)
+{
+    stage_ = stage;
+    stage_file_ = file;
+    if (on_stage)
+        on_stage(stage, file);
+}
+
+bool TForm1::budget_failed(const std::u16string& src)
+{
+    if (!detail::gRunBudget.failed())
+        return false;
+    fail(RunOutcome(detail::gRunBudget.code), src, detail::gRunBudget.message);
+    return true;
 }
 
 void TForm1::out_of_memory()
@@ -185,11 +202,14 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst)
         fail(RunOutcome::Output, dst, "not an image format this program writes");
         return;
     }
-    stage_ = RunOutcome::Source;
-    stage_file_ = src;
+    enter_stage(RunOutcome::Source, src);
+    const detail::BudgetLimits limits = detail::gRunBudget.limits;
+    detail::gRunBudget = {};
+    detail::gRunBudget.limits = limits;
     loaded_ = (this->*type->load)(src);
-    stage_ = RunOutcome::Output;
-    stage_file_ = dst;
+    if (budget_failed(src))
+        return;
+    enter_stage(RunOutcome::Output, dst);
     double sx = 0;
     double sy = 0;
     output_size(type->t, sx, sy);
@@ -201,7 +221,21 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst)
         fail(RunOutcome::Output, dst, too_large);
         return;
     }
+    const double budget = settings_.max_pixels > 0 ? settings_.max_pixels : detail::default_max_pixels;
+    if (!(sx * sy <= budget)) {
+        fail(RunOutcome::Output, dst,
+            "image of " + pixels_text(sx) + " x " + pixels_text(sy) + " pixels is past the output budget of "
+                + pixels_text(budget) + " pixels (drawconv --max-pixels, TORVANE_MAX_PIXELS)");
+        return;
+    }
+    const std::filesystem::path dest = platform::fs_path(dst);
+    if (std::string p = platform::resource_problem(*format, sx, sy, settings_.transparent, dest); !p.empty()) {
+        fail(RunOutcome::Output, dst, p);
+        return;
+    }
     dispSub(type->t, sx, sy);
+    if (budget_failed(src))
+        return;
     if (!bitmap_ok_) {
         fail(RunOutcome::Output, dst, "image of " + pixels_text(sx) + " x " + pixels_text(sy) + " pixels is too large");
         return;

@@ -110,6 +110,9 @@ public:
     const detail::RunSettings& settings() const { return settings_; }
     // Ends the run as out of memory, at whatever stage it was.
     void out_of_memory();
+    // Told each time the run moves to another stage: the outcome a failure there would be, and the file it is
+    // about; so that a crash can be reported as the stage it happened in.
+    std::function<void(RunOutcome, const std::u16string&)> on_stage;
 
 private:
     void LoadSettings(const std::u16string& FileName);
@@ -117,6 +120,9 @@ private:
     void fail(RunOutcome o, const std::u16string& file, const std::string& message);
     // The destination rule: false when the run must stop because DEST exists.
     bool clear_destination(const std::u16string& src, const std::u16string& dst);
+    void enter_stage(RunOutcome stage, const std::u16string& file);
+    // Ends the run when one of the drawing's budgets was reached or a file could not be written meanwhile.
+    bool budget_failed(const std::u16string& src);
     void create_documents();
     void free_documents();
     void free_renderers();

@@ -177,6 +177,29 @@ CairoCanvas::~CairoCanvas()
     cairo_surface_destroy(surface_);
 }
 
+bool CairoCanvas::ok() const
+{
+    return !out_of_memory_ && cairo_status(cr_) == CAIRO_STATUS_SUCCESS
+        && cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
+}
+
+std::string CairoCanvas::problem() const
+{
+    if (out_of_memory_)
+        return cairo_status_to_string(CAIRO_STATUS_NO_MEMORY);
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
+        return cairo_status_to_string(cairo_status(cr_));
+    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
+        return cairo_status_to_string(cairo_surface_status(surface_));
+    return {};
+}
+
+void CairoCanvas::note(cairo_status_t status)
+{
+    if (status == CAIRO_STATUS_NO_MEMORY)
+        out_of_memory_ = true;
+}
+
 int CairoCanvas::width() const { return width_; }
 
 int CairoCanvas::height() const { return height_; }
@@ -233,6 +256,7 @@ cairo_surface_t* CairoCanvas::vector_source(const Bitmap& b)
             return s.surface;
     cairo_surface_t* surface = tile_surface(b);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        note(cairo_surface_status(surface));
         cairo_surface_destroy(surface);
         return nullptr;
     }
@@ -247,6 +271,7 @@ cairo_surface_t* CairoCanvas::vector_source(const Bitmap& b)
     try {
         sources_.push_back({ b.share(), hash, surface });
     } catch (const std::bad_alloc&) {
+        out_of_memory_ = true;
         cairo_surface_destroy(surface);
         return nullptr;
     }
@@ -296,9 +321,11 @@ void CairoCanvas::set_fill_bitmap(const Bitmap& tile)
     cairo_surface_t* s = vector_ ? cairo_surface_reference(vector_source(tile)) : tile_surface(tile);
     if (!s)
         return;
+    note(cairo_surface_status(s));
     cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
     cairo_surface_destroy(s);
     if (cairo_pattern_status(p) != CAIRO_STATUS_SUCCESS) {
+        note(cairo_pattern_status(p));
         cairo_pattern_destroy(p);
         return;
     }
@@ -535,6 +562,7 @@ void CairoCanvas::fill_in_cells(double x1, double y1, double x2, double y2, cons
                 continue;
             cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(l1 - l0), int(t1 - t0));
             if (cairo_surface_status(layer) != CAIRO_STATUS_SUCCESS) {
+                note(cairo_surface_status(layer));
                 cairo_surface_destroy(layer);
                 continue;
             }
@@ -542,6 +570,7 @@ void CairoCanvas::fill_in_cells(double x1, double y1, double x2, double y2, cons
             cairo_t* cr = cairo_create(layer);
             cairo_set_matrix(cr, &ctm);
             draw(cr);
+            note(cairo_status(cr));
             cairo_destroy(cr);
             cairo_surface_flush(layer);
             cairo_save(cr_);
@@ -624,6 +653,7 @@ void CairoCanvas::draw_bitmap(const Bitmap& b, const RectF& src, const RectF& ds
     cairo_matrix_translate(&m, -dl, -dt);
     if (cairo_pattern_status(p) != CAIRO_STATUS_SUCCESS) {
         // An error pattern set as source would break the context for good.
+        note(cairo_pattern_status(p));
         cairo_pattern_destroy(p);
         cairo_surface_destroy(s);
         return;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/Bitmap.h"
@@ -53,6 +54,11 @@ public:
     void draw_bitmap(const Bitmap& b, const RectF& src, const RectF& dst) override;
 
     cairo_t* context() { return cr_; }
+    // False once a call could not draw all it should (Cairo ran out of memory, or its context broke): the
+    // pixels or the page are then short of what the calls asked for.
+    bool ok() const;
+    // What went wrong, for a message; empty while ok().
+    std::string problem() const;
 
 private:
     void apply_stroke(const StrokeStyle& s);
@@ -63,6 +69,8 @@ private:
     cairo_surface_t* vector_source(const Bitmap& b);
     // Whether a stroke leaves any ink: Cairo's image surfaces draw nothing for a width of 0, PDF a hairline.
     bool inks(const StrokeStyle& s) const;
+    // Remembers a status Cairo gave on a side surface or pattern: running out of memory there loses ink.
+    void note(cairo_status_t status);
 
     struct Source {
         Bitmap pixels; // a share, kept while the surface lives
@@ -74,6 +82,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool vector_ = false;
+    bool out_of_memory_ = false;
     std::vector<Source> sources_;
     int origin_x_ = 0;
     int origin_y_ = 0;

@@ -214,6 +214,7 @@ void CairoCanvas::fill_text(std::u16string_view text, const RectF& r, const Font
     cairo_t* cr = cairo_create(own);
     cairo_set_matrix(cr, &ctm);
     paint_text(cr, utf8, r, font, fill_color_, false);
+    note(cairo_status(cr));
     cairo_destroy(cr);
     cairo_surface_flush(own);
     for (int y = r0; y < r1; ++y)

@@ -127,6 +127,16 @@ void DisplayList::reset(int width, int height)
     recent_states_.clear();
 }
 
+size_t DisplayList::largest_image_bytes() const
+{
+    size_t most = 0;
+    for (const ImageItem& im : images_)
+        most = std::max(most, size_t(im.pixels.stride()) * size_t(im.pixels.height()));
+    for (const platform::Bitmap& t : tiles_)
+        most = std::max(most, size_t(t.stride()) * size_t(t.height()));
+    return most;
+}
+
 size_t DisplayList::bytes() const
 {
     size_t n = items_.capacity() * sizeof(Item) + drawn_.capacity() * sizeof(uint32_t)

@@ -92,6 +92,8 @@ public:
     bool complete() const { return complete_; }
     // Bytes the list holds.
     size_t bytes() const;
+    // Bytes of the largest picture it draws (an image or a brush tile), for what a writer will need to encode it.
+    size_t largest_image_bytes() const;
     // Calls recorded (state changes included) and the calls that may draw inside the picture.
     size_t calls() const { return items_.size(); }
     size_t drawing_calls() const { return drawn_.size(); }

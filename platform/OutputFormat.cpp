@@ -21,6 +21,7 @@ struct Entry {
     int64_t max_pixels;
     const char* module = nullptr; // the libvips module that holds the saver, loaded on demand
     VectorKind vector = VectorKind::None;
+    bool raw = false;
 };
 
 constexpr int64_t kInt32 = 0x7FFFFFFF;
@@ -34,24 +35,24 @@ constexpr int64_t kBmpPixels = 0xFFFFFFFFLL / 3;
 // of its 16-bit field; libvips' own coordinates bound every format (see output_format). BMP, PNG, JPEG,
 // TIFF, PPM and VIPS files are written strip by strip; the other encoders hold the whole frame.
 constexpr Entry kFormats[] = {
-    { ".bmp", OutputWriter::Bmp, kInt32, false, kBmpPixels },
+    { ".bmp", OutputWriter::Bmp, kInt32, false, kBmpPixels, nullptr, VectorKind::None, true },
     { ".png", OutputWriter::Png, kInt32, true, kStream },
     { ".jpg", OutputWriter::Vips, 65500, false, kStream },
     { ".jpeg", OutputWriter::Vips, 65500, false, kStream },
     { ".jpe", OutputWriter::Vips, 65500, false, kStream },
     { ".gif", OutputWriter::Vips, 65535, true, kFrame },
-    { ".tif", OutputWriter::Vips, kInt32, true, kStream },
-    { ".tiff", OutputWriter::Vips, kInt32, true, kStream },
+    { ".tif", OutputWriter::Vips, kInt32, true, kStream, nullptr, VectorKind::None, true },
+    { ".tiff", OutputWriter::Vips, kInt32, true, kStream, nullptr, VectorKind::None, true },
     { ".webp", OutputWriter::Vips, 16383, true, kFrame },
     { ".avif", OutputWriter::Vips, 16384, true, kFrame, "heif" },
     { ".heic", OutputWriter::Vips, 16384, true, kFrame, "heif" },
     { ".heif", OutputWriter::Vips, 16384, true, kFrame, "heif" },
     { ".jp2", OutputWriter::Vips, kInt32, true, kFrame },
     { ".j2k", OutputWriter::Vips, kInt32, true, kFrame },
-    { ".ppm", OutputWriter::Vips, kInt32, false, kStream },
-    { ".pnm", OutputWriter::Vips, kInt32, false, kStream },
-    { ".v", OutputWriter::Vips, kInt32, true, kStream },
-    { ".vips", OutputWriter::Vips, kInt32, true, kStream },
+    { ".ppm", OutputWriter::Vips, kInt32, false, kStream, nullptr, VectorKind::None, true },
+    { ".pnm", OutputWriter::Vips, kInt32, false, kStream, nullptr, VectorKind::None, true },
+    { ".v", OutputWriter::Vips, kInt32, true, kStream, nullptr, VectorKind::None, true },
+    { ".vips", OutputWriter::Vips, kInt32, true, kStream, nullptr, VectorKind::None, true },
     // Pages, not pixels: the size only sets where the calls lie and how finely embedded images are kept.
     // PostScript has no transparency.
     { ".pdf", OutputWriter::Vector, kInt32, true, kStream, nullptr, VectorKind::Pdf },
@@ -86,7 +87,7 @@ std::optional<OutputFormat> output_format(const std::filesystem::path& dest)
         }
         // Bands are drawn in libvips' coordinates, whichever writer encodes them.
         return OutputFormat { e.writer, ext, std::min<int64_t>(e.max_side, VIPS_MAX_COORD), e.alpha, e.max_pixels,
-            e.vector };
+            e.vector, e.raw };
     }
     return std::nullopt;
 }

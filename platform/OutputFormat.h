@@ -23,6 +23,7 @@ struct OutputFormat {
     bool alpha = false; // stores transparency
     int64_t max_pixels = 0; // most pixels its encoder is given: a budget, as it may hold the frame whole
     VectorKind vector = VectorKind::None;
+    bool raw = false; // stored uncompressed: the file takes every pixel's bytes
 };
 
 // No picture has more pixels than this in any format: well past the largest paper at 1200 dpi, short of a

@@ -75,6 +75,9 @@ bool BandSource::render(const PixelRect& r, uint8_t* out, size_t stride, RenderS
         {
             CairoCanvas canvas(scratch.surface, drawn.x0, drawn.y0);
             list_.replay(canvas, drawn, scratch.calls);
+            // A band short of a call must not pass for the picture.
+            if (!canvas.ok())
+                return false;
         }
         const uint8_t* src = scratch.surface.data() + size_t(x - drawn.x0) * 4;
         for (int y = 0; y < drawn.height(); ++y)

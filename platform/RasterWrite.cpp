@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sys/statvfs.h>
+#include <unistd.h>
 #include <vips/vips.h>
 
 #include "platform/BandImage.h"
 #include "platform/BmpSave.h"
+#include "platform/MemoryLeft.h"
 #include "platform/Vips.h"
 
 namespace platform {
@@ -36,6 +39,39 @@ std::string raster_size_problem(const OutputFormat& format, double w, double h)
         return what + " for " + format.suffix + " (" + std::to_string(format.max_side) + " pixels a side at most)";
     if (w * h > double(format.max_pixels))
         return what + " for " + format.suffix + " (" + std::to_string(format.max_pixels) + " pixels at most)";
+    return {};
+}
+
+namespace {
+
+std::string mib(double bytes) { return std::to_string(int64_t(bytes / (1 << 20))) + " MiB"; }
+
+} // namespace
+
+std::string resource_problem(
+    const OutputFormat& format, double w, double h, bool alpha, const std::filesystem::path& dest)
+{
+    const double pixels = w * h;
+    if (format.raw) {
+        const double bytes = pixels * (alpha && format.alpha ? 4 : 3);
+        const std::filesystem::path folder = dest.has_parent_path() ? dest.parent_path() : std::filesystem::path(".");
+        struct statvfs fs { };
+        if (::statvfs(folder.c_str(), &fs) == 0) {
+            const double free_bytes = double(fs.f_bavail) * double(fs.f_frsize);
+            if (bytes > free_bytes)
+                return "image of " + std::to_string(int64_t(w)) + " x " + std::to_string(int64_t(h)) + " pixels needs "
+                    + mib(bytes) + " for " + format.suffix + ", and its folder has " + mib(free_bytes) + " free";
+        }
+    }
+    if (format.max_pixels <= output_max_frame_pixels && format.writer == OutputWriter::Vips) {
+        // The encoder holds the frame, and about as much again while it encodes.
+        const double bytes = pixels * 4 * 2;
+        const double left = memory_left();
+        if (left >= 0 && bytes > left)
+            return "image of " + std::to_string(int64_t(w)) + " x " + std::to_string(int64_t(h))
+                + " pixels needs about " + mib(bytes) + " of memory for " + format.suffix + ", and " + mib(left)
+                + " is left";
+    }
     return {};
 }
 

@@ -2,6 +2,7 @@
 // libvips saver, all of them pulling the picture's rows band by band.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "platform/OutputFormat.h"
@@ -21,6 +22,12 @@ struct RasterOptions {
 // Why a picture of w x h pixels cannot be written in `format`, as a line for the user ("image of W x H
 // pixels is too large for .jpg (65500 pixels a side at most)"); empty when it can.
 std::string raster_size_problem(const OutputFormat& format, double w, double h);
+
+// Why this machine cannot hold a picture of w x h pixels written to `dest` in `format`, checked before anything
+// is drawn: the bytes of an uncompressed file against the free space of dest's folder, the frame an encoder
+// holds against the memory the process may still have. Empty when it can, or when it cannot be told.
+std::string resource_problem(
+    const OutputFormat& format, double w, double h, bool alpha, const std::filesystem::path& dest);
 
 // The suffix, with options, that a libvips saver of `format` is asked for: no metadata, and BigTIFF for a
 // TIFF whose pixels alone pass what 32-bit offsets reach.

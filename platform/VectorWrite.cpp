@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/CairoCanvas.h"
+#include "platform/MemoryLeft.h"
 
 namespace platform {
 
@@ -224,6 +225,14 @@ bool write_vector(const DisplayList& list, int fd, const OutputFormat& format, c
     }
     const double w = page.width_pt > 0 ? page.width_pt : list.width() * kPointsPerPixelAt96;
     const double h = page.height_pt > 0 ? page.height_pt : list.height() * kPointsPerPixelAt96;
+    // Cairo emits each picture when the page is finished, with copies of its pixels, and does not survive
+    // running out of memory there: ask first.
+    const double need = 2.0 * double(list.largest_image_bytes()) + double(64 << 20);
+    if (const double left = memory_left(); left >= 0 && need > left) {
+        error = "not enough memory to write the document (about " + std::to_string(int64_t(need / (1 << 20)))
+            + " MiB needed, " + std::to_string(int64_t(left / (1 << 20))) + " MiB left)";
+        return false;
+    }
     Sink sink;
     sink.fd = fd;
     sink.kind = format.vector;
@@ -238,6 +247,7 @@ bool write_vector(const DisplayList& list, int fd, const OutputFormat& format, c
     const double sx = w / list.width(), sy = h / list.height();
     cairo_surface_set_device_scale(surface, sx, sy);
     cairo_surface_set_fallback_resolution(surface, 72.0 / sx, 72.0 / sy);
+    std::string problem;
     {
         cairo_t* cr = cairo_create(surface);
         if (!layout.alpha)
@@ -247,6 +257,13 @@ bool write_vector(const DisplayList& list, int fd, const OutputFormat& format, c
         cairo_destroy(cr);
         CairoCanvas canvas(surface, list.width(), list.height());
         list.replay_all(canvas);
+        problem = canvas.problem();
+    }
+    if (!problem.empty()) {
+        // Finishing a page Cairo could not make whole is where it breaks; the page is not written anyway.
+        error = problem;
+        cairo_surface_destroy(surface);
+        return false;
     }
     cairo_surface_finish(surface);
     const cairo_status_t status = cairo_surface_status(surface);

@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <vips/vips.h>
 
 #include "platform/BandImage.h"
@@ -194,6 +198,14 @@ bool write_raster(
     }
     const bool ok = write_raster(src, out, format, options, error);
     g_object_unref(out);
+    if (!ok) {
+        // libvips says only that a write failed; a write at the file's end asks the kernel why (a full disk, a
+        // quota, a file system gone read-only). The file is discarded anyway.
+        struct stat st { };
+        const char probe = 0;
+        if (::fstat(fd, &st) == 0 && ::pwrite(fd, &probe, 1, st.st_size) < 0)
+            error = std::strerror(errno);
+    }
     return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "globals/RunBudget.h"
 #include "globals/UnitVal.h"
 #include "globals/ViewFit.h"
 #include "graphics/GraUnit.h"
@@ -45,7 +46,12 @@ struct PrivateFolder {
     }
 };
 
-// The bitmap and its canvas for one drawing.
+// A fresh start of the run's budgets for each input, as the driver starts each load.
+inline void start_input() { detail::gRunBudget = {}; }
+
+// The bitmap and its canvas for one drawing. Ink that Cairo could not draw (out of memory under the fuzzer's
+// limits) is a finding unless a budget of the drawing stopped it first: the driver would otherwise fail late, in
+// a library, instead of saying which budget the drawing reached.
 struct Target {
     platform::Bitmap bitmap;
     platform::CairoCanvas* canvas = nullptr;
@@ -59,7 +65,10 @@ struct Target {
     ~Target()
     {
         canvas->end_scene();
+        const bool lost_ink = !canvas->ok();
         delete canvas;
+        if (lost_ink && !detail::gRunBudget.failed())
+            __builtin_trap();
     }
 };
 

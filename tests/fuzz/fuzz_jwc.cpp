@@ -29,6 +29,7 @@ template <class Doc> void prepare(Doc& doc, TgraAttribute& att)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::span<const uint8_t> bytes(data, size);
+    fuzz_draw::start_input();
     TgraAttribute att;
     // A drawing that fails to read half-way is still drawn with what was read, as the driver does.
     if (TJwcData::check_bytes(bytes)) {

@@ -79,6 +79,7 @@ void header_attributes(const TJwwData& jw, TgraAttribute& att)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Folder folder;
+    fuzz_draw::start_input();
     std::filesystem::path file = folder.root / "in.jww";
     FILE* f = std::fopen(file.c_str(), "wb");
     if (!f)

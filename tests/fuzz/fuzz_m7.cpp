@@ -94,6 +94,7 @@ void draw(TM7Data& d)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::span<const uint8_t> bytes(data, size);
+    fuzz_draw::start_input();
     TM7Data d;
     // Small enough for the fuzzer's memory limit, large enough for every input it makes.
     d.list_limit = size_t(64) << 20;

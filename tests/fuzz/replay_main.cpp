@@ -25,5 +25,10 @@ int main(int argc, char** argv)
         ++n;
     }
     std::printf("replayed %zu inputs\n", n);
+    // A corpus that is gone or empty replays nothing and proves nothing.
+    if (ec || n == 0) {
+        std::fprintf(stderr, "%s: no inputs to replay in %s\n", argv[0], argv[1]);
+        return 1;
+    }
     return 0;
 }

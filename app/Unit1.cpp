@@ -240,6 +240,11 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst)
         fail(RunOutcome::Output, dst, "image of " + pixels_text(sx) + " x " + pixels_text(sy) + " pixels is too large");
         return;
     }
+    if (Image1.over_budget()) {
+        fail(RunOutcome::Source, src,
+            "the drawing reached its budget of " + std::to_string(Image1.max_bytes() >> 20) + " MiB of drawing calls");
+        return;
+    }
     if (!Image1.complete()) {
         out_of_memory();
         return;

@@ -113,6 +113,7 @@ void DisplayList::reset(int width, int height)
     std::vector<platform::Bitmap>().swap(tiles_);
     std::vector<Gradient>().swap(gradients_);
     stop_bytes_ = 0;
+    over_budget_ = false;
     std::vector<FontSpec>().swap(fonts_);
     std::u16string().swap(chars_);
     std::vector<TextItem>().swap(texts_);
@@ -151,7 +152,15 @@ size_t DisplayList::bytes() const
     return n;
 }
 
-bool DisplayList::within_budget(size_t more) const { return complete_ && bytes() + more <= max_bytes_; }
+bool DisplayList::within_budget(size_t more) const
+{
+    if (!complete_)
+        return false;
+    if (bytes() + more <= max_bytes_)
+        return true;
+    over_budget_ = true;
+    return false;
+}
 
 void DisplayList::unseal()
 {

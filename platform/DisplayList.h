@@ -90,6 +90,9 @@ public:
     // False once a call could not be kept (no memory, or past its byte budget): replaying would draw less
     // than the renderer asked for.
     bool complete() const { return complete_; }
+    // Whether it stopped at its byte budget rather than for want of memory.
+    bool over_budget() const { return over_budget_; }
+    size_t max_bytes() const { return max_bytes_; }
     // Bytes the list holds.
     size_t bytes() const;
     // Bytes of the largest picture it draws (an image or a brush tile), for what a writer will need to encode it.
@@ -227,6 +230,7 @@ private:
     size_t max_bytes_;
     uint32_t start_ = 0xFFFFFFFF;
     bool complete_ = true;
+    mutable bool over_budget_ = false;
     bool sealed_ = false;
 
     std::vector<Item> items_;

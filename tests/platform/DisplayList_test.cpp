@@ -158,13 +158,19 @@ TEST(DisplayList, TilesAndImagesAreSharedNotCopied)
 TEST(DisplayList, ListPastItsBudgetIsIncomplete)
 {
     DisplayList c(100, 100, 64 * 1024);
+    EXPECT_FALSE(c.over_budget());
     for (int i = 0; i < 10000; ++i)
         c.draw_line({ 0, 0 }, { 10, float(i) });
     EXPECT_FALSE(c.complete());
+    // Told apart from running out of memory, so the run can say which budget the drawing reached.
+    EXPECT_TRUE(c.over_budget());
     // Lists grow by doubling: what they hold stays within twice the budget.
     EXPECT_LE(c.bytes(), size_t(2 * 64 * 1024));
     const size_t kept = c.calls();
     EXPECT_GT(kept, 0u);
     c.fill_text(u"x", { 0, 0, 10, 10 }, { "IPAGothic", 10, false, false });
     EXPECT_EQ(c.calls(), kept);
+    c.reset(100, 100);
+    EXPECT_TRUE(c.complete());
+    EXPECT_FALSE(c.over_budget());
 }

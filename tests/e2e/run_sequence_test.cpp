@@ -1,4 +1,6 @@
 // The executable as a parent application calls it: arguments, settings, files left behind, exit codes.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/e2e_harness.h"
@@ -121,11 +123,40 @@ TEST(RunSequence, OutputSizeFromSettings)
         Sandbox box;
         box.settings(c.cb3, c.ed2, c.ed3);
         box.write("plan.jww", kNotADrawing);
-        box.convert("plan.jww", "out.png");
+        // Not a drawing: the background of the start paper is still written, and the run says why.
+        EXPECT_EQ(box.convert("plan.jww", "out.png").exit_code, 3);
         auto im = e2e::load_image(box.path("out.png"));
         ASSERT_TRUE(im) << c.cb3 << " " << c.ed2;
         EXPECT_EQ(im->width, c.w) << c.cb3 << " " << c.ed2;
         EXPECT_EQ(im->height, c.h) << c.cb3 << " " << c.ed3;
+    }
+}
+
+// Every resolution choice of line 16 over the A3 paper (420 x 297 mm) of the sample drawing. The size is read
+// from the output budget's refusal, which names it before anything is drawn, so even 1200 dpi costs nothing.
+TEST(RunSequence, EveryResolutionChoiceSizesThePaper)
+{
+    struct Case {
+        int cb3;
+        double dpi;
+    };
+    const Case cases[] = { { 1, 36 }, { 2, 72 }, { 3, 100 }, { 4, 120 }, { 5, 144 }, { 6, 160 }, { 7, 200 }, { 8, 240 },
+        { 9, 300 }, { 10, 360 }, { 11, 400 }, { 12, 480 }, { 13, 600 }, { 14, 720 }, { 15, 800 }, { 16, 960 },
+        { 17, 1000 }, { 18, 1200 }, { 19, 300 }, { -1, 300 }, { 99, 300 } };
+    for (const Case& c : cases) {
+        Sandbox box;
+        box.settings(c.cb3, "800", "600");
+        fs::copy_file(fs::path(TORVANE_SOURCE_DIR) / "examples/jww_sampler.jww", box.path("plan.jww"));
+        const e2e::RunResult r = e2e::run_command(
+            { "/usr/bin/env", "TORVANE_MAX_PIXELS=1", box.exe().string(), "a", "b", box.path("plan.jww").string(),
+                box.path("out.png").string() },
+            box.dir());
+        const long w = std::lround(std::nearbyint(420 / 25.4 * c.dpi));
+        const long h = std::lround(std::nearbyint(297 / 25.4 * c.dpi));
+        EXPECT_EQ(r.exit_code, 4) << c.cb3;
+        EXPECT_NE(
+            r.err.find("image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels"), std::string::npos)
+            << "choice " << c.cb3 << " (" << c.dpi << " dpi): " << r.err;
     }
 }
 
@@ -135,7 +166,7 @@ TEST(RunSequence, ShortSettingsFileGivesMinimumSize)
     Sandbox box;
     box.settings({ "50", "50", "480", "480", "1", "0", "0", "0", "0", "", "", "x", "1", "Windows", "0", "0" });
     box.write("plan.jww", kNotADrawing);
-    box.convert("plan.jww", "out.png");
+    EXPECT_EQ(box.convert("plan.jww", "out.png").exit_code, 3);
     auto im = e2e::load_image(box.path("out.png"));
     ASSERT_TRUE(im);
     EXPECT_EQ(im->width, 10);
@@ -180,7 +211,7 @@ TEST(RunSequence, NoTemporaryFilesLeftBehind)
     Sandbox box;
     box.settings(0);
     box.write("plan.jww", kNotADrawing);
-    box.convert("plan.jww", "out.png");
+    EXPECT_EQ(box.convert("plan.jww", "out.png").exit_code, 3);
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(box.dir()))
         names.push_back(e.path().filename().string());

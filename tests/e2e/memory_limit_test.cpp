@@ -33,11 +33,14 @@ constexpr bool kSanitized = false;
 
 constexpr size_t kMiB = 1024 * 1024;
 
-// Runs the conversion with the data segment (heap, anonymous mappings, thread stacks) limited to `mib`.
+// Runs the conversion with the data segment (heap, anonymous mappings, thread stacks) limited to `mib`. Each band
+// thread has buffers of its own, so the thread count is the test's, not the machine's: two, as on the smallest
+// machine we run on.
 e2e::RunResult convert_within(const Sandbox& box, size_t mib, const std::string& src, const std::string& dst)
 {
-    return e2e::run_command({ "/usr/bin/prlimit", "--data=" + std::to_string(mib * kMiB), "--", box.exe().string(),
-                                "parent1", "parent2", box.path(src).string(), box.path(dst).string() },
+    return e2e::run_command(
+        { "/usr/bin/env", "VIPS_CONCURRENCY=2", "/usr/bin/prlimit", "--data=" + std::to_string(mib * kMiB), "--",
+            box.exe().string(), "parent1", "parent2", box.path(src).string(), box.path(dst).string() },
         box.dir());
 }
 

@@ -11,7 +11,7 @@ BUILD := build
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: deps deps-test build tools test demo install uninstall bench fuzz format clean
+.PHONY: deps deps-test build tools test demo install uninstall bench fuzz format clean regenerate-examples
 
 deps:
 	@scripts/deps.sh
@@ -62,6 +62,13 @@ fuzz:
 	@LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  build-fuzz/tests/fuzz/fuzz_$(FORMAT) -max_total_time=$(SECONDS) -max_len=65536 -timeout=2 -rss_limit_mb=1024 -malloc_limit_mb=512 \
 	  -artifact_prefix=build-fuzz/artifacts-$(FORMAT)/ build-fuzz/corpus-$(FORMAT) tests/fuzz/corpus/$(FORMAT)
+
+# Rewrites the example drawings and the BMP seed corpus from the test writers, after a change of a writer.
+regenerate-examples: build
+	@for t in JwwExamples_test JwcExamples_test m7_e2e_test BmpLoad_test; do \
+	  $(BUILD)/tests/$$t --gtest_also_run_disabled_tests --gtest_filter='*.DISABLED_Regenerate*' >/dev/null || exit 1; \
+	done
+	@echo "examples/ and tests/fuzz/corpus/bmp/ regenerated; git diff shows what changed"
 
 clean:
 	rm -rf build build-asan build-fuzz out

@@ -299,20 +299,22 @@ std::vector<uint8_t> example_drawing()
     return w.bytes();
 }
 
+const fs::path kExampleFile = fs::path(TORVANE_SOURCE_DIR) / "examples" / "m7_sample.m7";
+
 TEST(M7Example, CheckedInExampleIsWhatTheWriterMakes)
 {
-    // TORVANE_REGENERATE_EXAMPLES=1 rewrites the file instead of comparing.
-    const fs::path file = fs::path(TORVANE_SOURCE_DIR) / "examples" / "m7_sample.m7";
-    const auto bytes = example_drawing();
-    if (const char* regen = std::getenv("TORVANE_REGENERATE_EXAMPLES"); regen && std::string(regen) == "1") {
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    std::ifstream in(file, std::ios::binary);
-    ASSERT_TRUE(in) << file;
+    std::ifstream in(kExampleFile, std::ios::binary);
+    ASSERT_TRUE(in) << kExampleFile;
     const std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(stored == bytes) << "examples/m7_sample.m7 is stale; regenerate it";
+    EXPECT_TRUE(stored == example_drawing()) << "examples/m7_sample.m7 is stale: make regenerate-examples";
+}
+
+// Run only by `make regenerate-examples`.
+TEST(M7Example, DISABLED_Regenerate)
+{
+    const auto bytes = example_drawing();
+    std::ofstream(kExampleFile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 TEST(M7Example, ConvertsWithEveryKindDrawn)

@@ -1,6 +1,5 @@
 // The example ".jwc" and ".jwk" files in examples/ are what the generator makes, and they load whole.
-// To rewrite them after changing the generator, run this test with TORVANE_WRITE_EXAMPLES=1 in the
-// environment: the generator then writes into examples/ instead of a scratch folder.
+// `make regenerate-examples` rewrites them after a change of the generator.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,12 +24,6 @@ std::string read_file(const std::filesystem::path& path)
     return { std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>() };
 }
 
-bool rewrite_requested()
-{
-    const char* v = std::getenv("TORVANE_WRITE_EXAMPLES");
-    return v && std::string(v) == "1";
-}
-
 bool has_japanese(const std::u16string& s)
 {
     for (char16_t c : s) {
@@ -43,14 +36,15 @@ bool has_japanese(const std::u16string& s)
 TEST(JwcExamples, CheckedInFilesMatchTheGenerator)
 {
     test_jwc::ScratchDir scratch;
-    const std::filesystem::path target = rewrite_requested() ? kExamples : scratch.path();
-    ASSERT_TRUE(test_jwc::write_jwc_examples(target));
+    ASSERT_TRUE(test_jwc::write_jwc_examples(scratch.path()));
     for (const auto& [name, bytes] : test_jwc::jwc_example_files()) {
-        EXPECT_EQ(read_file(target / name), bytes) << name << ": the generator wrote something else";
-        EXPECT_TRUE(read_file(kExamples / name) == read_file(target / name))
-            << name << " is stale: rerun with TORVANE_WRITE_EXAMPLES=1";
+        EXPECT_EQ(read_file(scratch.path() / name), bytes) << name << ": the generator wrote something else";
+        EXPECT_TRUE(read_file(kExamples / name) == bytes) << name << " is stale: make regenerate-examples";
     }
 }
+
+// Run only by `make regenerate-examples`.
+TEST(JwcExamples, DISABLED_Regenerate) { ASSERT_TRUE(test_jwc::write_jwc_examples(kExamples)); }
 
 TEST(JwcExamples, DrawingLoadsWholeWithEveryKind)
 {

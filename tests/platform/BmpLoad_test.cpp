@@ -456,13 +456,10 @@ TEST(BmpLoad, TruncatedAndAlteredFilesNeverReadOutOfBounds)
     }
 }
 
-// The fuzz seeds are the decodable files of the table; TORVANE_WRITE_BMP_CORPUS=1 writes them again.
-TEST(BmpLoad, SeedCorpusHoldsTheTable)
+// The fuzz seeds are the decodable files of the table, named after their cases.
+std::vector<std::pair<fs::path, Bytes>> seed_corpus(const fs::path& dir)
 {
-    const fs::path dir = fs::path(TORVANE_SOURCE_DIR) / "tests/fuzz/corpus/bmp";
-    const bool rewrite = std::getenv("TORVANE_WRITE_BMP_CORPUS") != nullptr;
-    if (rewrite)
-        fs::create_directories(dir);
+    std::vector<std::pair<fs::path, Bytes>> seeds;
     size_t n = 0;
     for (const Good& c : good_cases()) {
         std::string name = std::to_string(n++) + "_";
@@ -471,14 +468,28 @@ TEST(BmpLoad, SeedCorpusHoldsTheTable)
                 name += *p;
             else if (name.back() != '_')
                 name += '_';
-        const fs::path file = dir / (name + ".bmp");
-        const Bytes bytes = build(c.bmp);
-        if (rewrite)
-            std::ofstream(file, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        EXPECT_EQ(TempFolder::read(file), bytes) << file;
+        seeds.emplace_back(dir / (name + ".bmp"), build(c.bmp));
     }
-    EXPECT_EQ(size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator())), n);
+    return seeds;
+}
+
+const fs::path kBmpCorpus = fs::path(TORVANE_SOURCE_DIR) / "tests/fuzz/corpus/bmp";
+
+TEST(BmpLoad, SeedCorpusHoldsTheTable)
+{
+    const auto seeds = seed_corpus(kBmpCorpus);
+    for (const auto& [file, bytes] : seeds)
+        EXPECT_EQ(TempFolder::read(file), bytes) << file << " is stale: make regenerate-examples";
+    EXPECT_EQ(size_t(std::distance(fs::directory_iterator(kBmpCorpus), fs::directory_iterator())), seeds.size());
+}
+
+// Run only by `make regenerate-examples`.
+TEST(BmpLoad, DISABLED_RegenerateSeedCorpus)
+{
+    fs::create_directories(kBmpCorpus);
+    for (const auto& [file, bytes] : seed_corpus(kBmpCorpus))
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class BmpFileTest : public ::testing::Test {

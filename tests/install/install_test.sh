@@ -16,8 +16,18 @@ fail() {
   exit 1
 }
 
+# The install writes its manifest into the build folder; the one of a real install there is put back after,
+# so that a later `make uninstall` still removes what that install put in place.
+manifest="$build/install_manifest.txt"
+[ -f "$manifest" ] && cp -p "$manifest" "$work/real_manifest.txt"
+restore_manifest() {
+  if [ -f "$work/real_manifest.txt" ]; then cp -p "$work/real_manifest.txt" "$manifest"; else rm -f "$manifest"; fi
+}
+trap 'restore_manifest; rm -rf "$work"' EXIT
 make -s -C "$src" install BUILD="$build" DESTDIR="$stage" PREFIX="$prefix" >"$work/install.log" ||
   fail "make install: $(cat "$work/install.log")"
+mv "$manifest" "$work/staged_manifest.txt"
+restore_manifest
 root="$stage$prefix"
 for f in bin/drawconv libexec/torvanesub/torvanesub libexec/torvanesub/Torvane.dat share/man/man1/drawconv.1 \
   share/man/man1/torvanesub.1 share/bash-completion/completions/drawconv \
@@ -75,7 +85,7 @@ for page in drawconv torvanesub; do
 done
 bash -n "$root/share/bash-completion/completions/drawconv" || fail "completion"
 
-make -s -C "$src" uninstall BUILD="$build" DESTDIR="$stage" PREFIX="$prefix" >"$work/uninstall.log" ||
-  fail "make uninstall: $(cat "$work/uninstall.log")"
+DESTDIR="$stage" "$src/scripts/uninstall.sh" "$work/staged_manifest.txt" >"$work/uninstall.log" ||
+  fail "uninstall: $(cat "$work/uninstall.log")"
 left=$(find "$stage" -mindepth 1)
 [ -z "$left" ] || fail "left after make uninstall: $left"

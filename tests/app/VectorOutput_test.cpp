@@ -49,16 +49,31 @@ std::string slurp(const fs::path& f)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The share of pixels of `a` that some pixel of `b` at most one pixel away matches within `tol` on every
-// channel: antialiased edges land a little differently through each rasteriser, and a thin line may cover a
-// pixel half as much in one as in the other; ink where there is none, or none where there is, differs more.
+// The colour most pixels of `a` have: the page under the drawing.
+uint32_t background_of(const e2e::Image& a)
+{
+    std::map<uint32_t, size_t> seen;
+    for (int y = 0; y < a.height; y += 7)
+        for (int x = 0; x < a.width; x += 7)
+            ++seen[a.at(x, y)];
+    return std::max_element(seen.begin(), seen.end(), [](auto& p, auto& q) { return p.second < q.second; })->first;
+}
+
+// The share of the ink of `a` (its pixels away from its background) that some pixel of `b` at most one pixel away
+// matches within `tol` on every channel: antialiased edges land a little differently through each rasteriser, and
+// a thin line may cover a pixel half as much in one as in the other. Only ink counts, so a line missing from `b`
+// weighs as much as it is long, not as a sliver of the page.
 double agreement(const e2e::Image& a, const e2e::Image& b, int tol = 128)
 {
     if (a.width != b.width || a.height != b.height || a.width == 0)
         return 0;
-    size_t agree = 0;
+    const uint32_t back = background_of(a);
+    size_t ink = 0, agree = 0;
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) {
+            if (a.near(x, y, back, 64))
+                continue;
+            ++ink;
             bool found = false;
             for (int dy = -1; dy <= 1 && !found; ++dy)
                 for (int dx = -1; dx <= 1 && !found; ++dx) {
@@ -67,7 +82,7 @@ double agreement(const e2e::Image& a, const e2e::Image& b, int tol = 128)
                 }
             agree += found;
         }
-    return double(agree) / (double(a.width) * a.height);
+    return ink == 0 ? 1 : double(agree) / double(ink);
 }
 
 // Whitespace removed, the full-width space included: extraction puts breaks of its own between texts.
@@ -113,13 +128,14 @@ protected:
         return texts;
     }
 
-    // page.png, a document rasterised at the PNG's size, agrees with it both ways.
-    void expect_page_like(const e2e::Image& png, const std::string& name)
+    // page.png, a document rasterised at the PNG's size, agrees with it both ways on at least `least` of the ink.
+    void expect_page_like(const e2e::Image& png, const std::string& name, double least = 0.99)
     {
         const std::optional<e2e::Image> page = e2e::load_image(box.path("page.png"));
         ASSERT_TRUE(page) << name;
-        EXPECT_GE(agreement(png, *page), 0.99) << name;
-        EXPECT_GE(agreement(*page, png), 0.99) << name;
+        const double missing = agreement(png, *page), extra = agreement(*page, png);
+        EXPECT_GE(missing, least) << name << ": ink of the picture missing from the page";
+        EXPECT_GE(extra, least) << name << ": ink on the page the picture does not have";
     }
 
     e2e::Sandbox box;
@@ -128,8 +144,7 @@ protected:
 TEST_F(VectorOutput, PdfPagesLookLikeThePngOfTheSameRun)
 {
     const std::string pdftoppm = tool("pdftoppm");
-    if (pdftoppm.empty())
-        GTEST_SKIP() << "pdftoppm is not installed";
+    ASSERT_FALSE(pdftoppm.empty()) << "pdftoppm is not installed: scripts/deps.sh installs poppler-utils";
     const std::vector<std::string> names = example_names();
     ASSERT_GE(names.size(), 6u);
     for (const std::string& n : names) {
@@ -149,8 +164,7 @@ TEST_F(VectorOutput, PdfPagesLookLikeThePngOfTheSameRun)
 TEST_F(VectorOutput, PdfTextHoldsEveryTextTheDrawingDraws)
 {
     const std::string pdftotext = tool("pdftotext");
-    if (pdftotext.empty())
-        GTEST_SKIP() << "pdftotext is not installed";
+    ASSERT_FALSE(pdftotext.empty()) << "pdftotext is not installed: scripts/deps.sh installs poppler-utils";
     size_t japanese = 0;
     for (const std::string& n : example_names()) {
         convert(n, n + ".pdf");
@@ -171,8 +185,7 @@ TEST_F(VectorOutput, PdfTextHoldsEveryTextTheDrawingDraws)
 TEST_F(VectorOutput, SvgLooksLikeThePngOfTheSameRun)
 {
     const std::string rsvg = tool("rsvg-convert");
-    if (rsvg.empty())
-        GTEST_SKIP() << "rsvg-convert is not installed";
+    ASSERT_FALSE(rsvg.empty()) << "rsvg-convert is not installed: scripts/deps.sh installs librsvg2-bin";
     for (const std::string& n : example_names()) {
         convert(n, n + ".png");
         convert(n, n + ".svg");
@@ -183,14 +196,16 @@ TEST_F(VectorOutput, SvgLooksLikeThePngOfTheSameRun)
                 "page.png", n + ".svg" },
             box.dir());
         ASSERT_EQ(r.exit_code, 0) << n << ": " << r.err;
-        expect_page_like(*png, n);
+        // librsvg smooths the small tiles of hatch brushes, lightening the hatches of the M7 sample.
+        expect_page_like(*png, n, 0.97);
         EXPECT_NE(slurp(box.path(n + ".svg")).find("<title>"), std::string::npos) << n;
     }
 }
 
-TEST_F(VectorOutput, PostScriptIsReadByGhostscriptOrWellFormed)
+TEST_F(VectorOutput, PostScriptIsReadByGhostscriptAndWellFormed)
 {
     const std::string gs = tool("gs");
+    ASSERT_FALSE(gs.empty()) << "gs is not installed: scripts/deps.sh installs ghostscript";
     for (const std::string& n : example_names()) {
         convert(n, n + ".png");
         const std::optional<e2e::Image> png = e2e::load_image(box.path(n + ".png"));
@@ -202,7 +217,7 @@ TEST_F(VectorOutput, PostScriptIsReadByGhostscriptOrWellFormed)
             EXPECT_NE(doc.find("%%Creator: torvanesub\n"), std::string::npos) << n;
             EXPECT_NE(doc.find("%%BoundingBox: 0 0 "), std::string::npos) << n;
             EXPECT_NE(doc.find("%%EOF"), std::string::npos) << n;
-            if (gs.empty() || ext != ".eps")
+            if (ext != ".eps")
                 continue;
             const e2e::RunResult r = e2e::run_command(
                 { gs, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-dEPSFitPage", "-dFIXEDMEDIA",

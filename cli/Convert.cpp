@@ -20,6 +20,7 @@
 #include "platform/Cp932.h"
 #include "platform/OutputFile.h"
 #include "platform/OutputFormat.h"
+#include "platform/Termination.h"
 #include "platform/TextFile.h"
 #include "util/Func_2.h"
 
@@ -69,16 +70,8 @@ bool copy_fd(int in, int out, std::string& error)
         }
         if (n == 0)
             return true;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buf + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                error = std::strerror(w < 0 ? errno : ENOSPC);
-                return false;
-            }
-            done += w;
-        }
+        if (!write_all(out, std::string_view(buf, size_t(n)), error))
+            return false;
     }
 }
 
@@ -110,6 +103,26 @@ void replace_all(std::string& s, const std::string& from, const std::string& to)
 }
 
 } // namespace
+
+bool write_all(int fd, std::string_view text, std::string& error)
+{
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            error = std::strerror(w < 0 ? errno : ENOSPC);
+            return false;
+        }
+        done += size_t(w);
+    }
+    return true;
+}
+
+std::string timeout_line(const std::string& source, const std::string& seconds)
+{
+    return source + ": stopped after " + seconds + " s (--timeout)";
+}
 
 // Standard input into a file of the private folder, named with the extension its content calls for.
 std::u16string stage_stdin(const std::u16string& folder, std::string& error)
@@ -161,7 +174,8 @@ bool plan_conversions(const ConvertRequest& r, Plan& plan, std::string& error)
     }
     const bool to_stdout = r.output == "-" || (r.output.empty() && stdin_source);
     std::error_code ec;
-    const bool to_folder = !to_stdout && !r.output.empty()
+    // A worker's -o is always the image itself: a folder in its place is a failure, never where to put it.
+    const bool to_folder = !to_stdout && !r.output.empty() && r.worker_of == 0
         && (r.output.back() == '/' || fs::is_directory(r.output, ec));
     const bool to_file = !to_stdout && !to_folder && !r.output.empty();
     if ((to_stdout || to_file) && sources.size() > 1) {
@@ -249,7 +263,20 @@ int convert_one(const Job& job, const std::string& format, const detail::RunSett
             return fail(int(RunOutcome::Output), job.output + ": " + why);
     }
     const std::u16string target = staged ? folder + u"image." + platform::utf8_to_utf16(format) : dst;
+    // A crash names the file of the stage it happened in, as the person gave it, never a staged copy.
+    auto shown = [&](const std::u16string& file) {
+        if (staged && file == target)
+            return to_stdout ? std::string("standard output") : job.output;
+        if (from_stdin && file == src)
+            return std::string("-");
+        return platform::path_to_bytes(file);
+    };
+    auto crash_report = [&](const std::string& file) {
+        platform::set_crash_report(kCrashed, "drawconv: " + file + ": the conversion crashed", err_fd);
+    };
+    crash_report(job.source);
     TForm1 form;
+    form.on_stage = [&](RunOutcome, const std::u16string& file) { crash_report(shown(file)); };
     try {
         form.FormCreate({ u"drawconv", src, target }, executable_folder(), settings);
         form.convert(src, target);

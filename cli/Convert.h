@@ -1,6 +1,7 @@
 // drawconv's conversions: which image each source becomes, and one conversion through the driver.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/RunSettings.h"
@@ -8,7 +9,8 @@
 
 namespace cli {
 
-// Exit codes beyond the driver's own (0 converted, 2 usage, 3 source, 4 output).
+// Exit codes beyond the driver's own (0 converted, 2 usage, 3 source, 4 output): a crash, or a source that
+// took longer than --timeout.
 inline constexpr int kCrashed = 5;
 
 struct Job {
@@ -36,5 +38,11 @@ std::u16string stage_stdin(const std::u16string& folder, std::string& error);
 
 // The folder of this executable, for the driver's AppPath.
 std::u16string executable_folder();
+
+// Writes all of `text` to `fd`; false with `error` set (a full disk, a closed descriptor) when it could not.
+bool write_all(int fd, std::string_view text, std::string& error);
+
+// The line of a source stopped by --timeout, without the program's name.
+std::string timeout_line(const std::string& source, const std::string& seconds);
 
 } // namespace cli

@@ -1,9 +1,10 @@
 // The info command: each file read through the driver's loading step in a form of its own, then told.
 #include "cli/Info.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <new>
 #include <sstream>
 
@@ -205,12 +206,18 @@ int run_info(const InfoRequest& r)
         if (!error.empty())
             worst = int(RunOutcome::Source);
         const Json j = info_json(file, info, error);
+        std::ostringstream out;
         if (r.json)
-            std::cout << j.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+            out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
         else
-            print_text(std::cout, file, j);
+            print_text(out, file, j);
+        // Each file's lines as soon as they are known, and a failed write is the end: nothing else could be told.
+        std::string write_error;
+        if (!write_all(STDOUT_FILENO, out.str(), write_error)) {
+            std::fprintf(stderr, "drawconv: standard output: cannot write: %s\n", write_error.c_str());
+            return int(RunOutcome::Output);
+        }
     }
-    std::cout << std::flush;
     return worst;
 }
 

@@ -13,7 +13,8 @@ namespace cli {
 // drawing that was read.
 nlohmann::ordered_json info_json(const std::string& file, const detail::DocumentInfo& info, const std::string& error);
 
-// Prints what every file holds to standard output; 0 when all were read, 3 when any was not.
+// Prints what every file holds to standard output; 0 when all were read, 3 when any was not, 4 when standard
+// output could not be written.
 int run_info(const InfoRequest& r);
 
 } // namespace cli

@@ -17,6 +17,9 @@ struct ConvertRequest {
     detail::RunSettings settings; // size and background
     std::vector<std::string> forwarded; // the size and background options, for worker processes
     unsigned jobs = 0; // 0: one per processor
+    double timeout = 0; // seconds a source may take; 0: no limit
+    std::string timeout_text; // the same as the lines about it show it
+    int worker_of = 0; // in a worker process: the pid of the batch that started it; 0 otherwise
     bool quiet = false;
     bool progress = false; // a progress line even when stderr is not a terminal
 };
@@ -47,5 +50,11 @@ Parsed parse_command_line(int argc, char** argv);
 
 // The default resolution over a drawing's paper.
 inline constexpr double kDefaultDpi = 150;
+
+// The default time a source may take, in seconds.
+inline constexpr double kDefaultTimeout = 600;
+
+// The hidden option that makes a process a worker of a batch, followed by the batch's pid.
+inline constexpr const char* kWorkerOption = "--worker-of";
 
 } // namespace cli

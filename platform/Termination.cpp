@@ -200,8 +200,13 @@ void start_termination_watch()
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, 256 * 1024);
+    // The watcher takes no signal itself: one sent to the process goes to a thread that can report it.
+    sigset_t all, saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &saved);
     pthread_t t;
     const int rc = pthread_create(&t, &attr, watch, nullptr);
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     pthread_attr_destroy(&attr);
     if (rc != 0)
         return;

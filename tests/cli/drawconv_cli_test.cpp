@@ -111,6 +111,15 @@ const Case kCases[] = {
     { "-o FILE for two sources", { "jww_sampler.jww", "jwc_sampler.jwc", "-o", "x.png" }, 2, "", "" },
     { "no source", {}, 2, "", "" },
     { "an unknown option", { "--frobnicate", "jww_sampler.jww" }, 2, "", "" },
+    { "--max-pixels below the size", { "--max-pixels", "399", "--size", "20x20", "jww_sampler.jww" }, 4, "", "" },
+    { "--max-pixels at the size", { "--max-pixels", "400", "--size", "20x20", "jww_sampler.jww" }, 0, "jww_sampler.png",
+        "pngload", 20, 20 },
+    { "--max-pixels zero", { "--max-pixels", "0", "jww_sampler.jww" }, 2, "", "" },
+    { "--max-pixels not a number", { "--max-pixels", "many", "jww_sampler.jww" }, 2, "", "" },
+    { "--timeout 0: no limit", { "--timeout", "0", "--size", "20x20", "jww_sampler.jww" }, 0, "jww_sampler.png",
+        "pngload", 20, 20 },
+    { "--timeout negative", { "--timeout", "-1", "jww_sampler.jww" }, 2, "", "" },
+    { "--timeout not a number", { "--timeout", "1m", "jww_sampler.jww" }, 2, "", "" },
     { "a missing source", { "absent.jww" }, 3, "", "" },
     { "an extension no reader takes", { "jww_sampler.dxf" }, 3, "", "" },
     // The pipeline's rule: the image of an unreadable drawing still holds what could be read (nothing here).
@@ -339,6 +348,8 @@ TEST_F(Work, HelpAndVersionOfBothExecutables)
     const Call calls[] = {
         { TORVANE_DRAWCONV, "--help", "--files-from" },
         { TORVANE_DRAWCONV, "-h", "--transparent" },
+        { TORVANE_DRAWCONV, "--help", "--timeout" },
+        { TORVANE_DRAWCONV, "--help", "--max-pixels" },
         { TORVANE_DRAWCONV, "--version", std::string("drawconv ") + TORVANE_VERSION },
         { TORVANE_BINARY, "--help", "Torvane.dat" },
         { TORVANE_BINARY, "--version", std::string("torvanesub ") + TORVANE_VERSION },
@@ -349,6 +360,8 @@ TEST_F(Work, HelpAndVersionOfBothExecutables)
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.exe << " " << c.arg << ": " << r.out;
         EXPECT_EQ(r.err, "");
     }
+    EXPECT_EQ(e2e::run_command({ TORVANE_DRAWCONV, "--help" }, dir_).out.find("--worker-of"), std::string::npos)
+        << "the workers' own option is not for people";
     const auto sub = e2e::run_command({ TORVANE_BINARY, "-h" }, dir_);
     EXPECT_EQ(sub.exit_code, 2) << "the sub-module's contract: one argument other than --help or --version is usage";
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/e2e_harness.h"
+#include "tests/support/e2e_view_fit.h"
 #include "tests/support/jwc_writer.h"
 
 namespace {
@@ -24,25 +25,8 @@ constexpr uint32_t kPen5 = 0xC000C0;
 constexpr uint32_t kPen7 = 0x008080;
 constexpr uint32_t kPen8 = 0xFF0080;
 
-// The driver's view fit, worked out here: the rectangle with a 5 % margin, centred in a w x h bitmap.
-struct Fit {
-    double scale = 1, x1 = 0, y1 = 0, height = 0;
-
-    Fit(double xmin, double ymin, double xmax, double ymax, int w, int h)
-    {
-        const double dx = std::max((xmax - xmin) * 1.05, 0.001);
-        const double dy = std::max((ymax - ymin) * 1.05, 0.001);
-        scale = std::min(w / dx, h / dy);
-        x1 = (xmin + xmax) / 2 - 0.5 * w / scale;
-        y1 = (ymin + ymax) / 2 - 0.5 * h / scale;
-        height = h;
-    }
-    double fx(double x) const { return (x - x1) * scale; }
-    double fy(double y) const { return height - (y - y1) * scale; }
-    // The pixel that holds a drawing point: a stroke two pixels wide or more covers it whole.
-    int px(double x) const { return int(std::floor(fx(x))); }
-    int py(double y) const { return int(std::floor(fy(y))); }
-};
+// The view fit from its rule: the rectangle with a 5 % margin, centred in a w x h bitmap.
+using Fit = e2e::ViewFit;
 
 // A4 (paper code 4) on a bitmap that gives about 5 pixels per mm, so pens 5 to 8 stroke 2 or 3 pixels wide.
 constexpr int kW = 1560, kH = 1103;
